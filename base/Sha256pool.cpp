@@ -3,7 +3,13 @@
 
 #include "base/Sha256.h"
 
+#include <chrono>
 #include <system_error>
+
+namespace {
+const size_t kWakeAt = 8;                            // queued digests that wake the worker
+const auto kIdleLook = std::chrono::milliseconds(2); // an idle worker's look at the queue
+} // namespace
 
 TDigestPool::TDigestPool() {
   try {
@@ -29,12 +35,18 @@ std::shared_future<std::string> TDigestPool::Digest(std::string bytes) {
     job.Done.set_value(Sha256Hex(job.Bytes));
     return result;
   }
+  bool wake;
   {
     std::lock_guard<std::mutex> hold(Lock);
     Jobs.push_back(std::move(job));
+    wake = Jobs.size() >= kWakeAt;
   }
-  Wake.notify_one();
+  if (wake) Wake.notify_one();
   return result;
+}
+
+void TDigestPool::Flush() {
+  Wake.notify_one();
 }
 
 void TDigestPool::Run() {
@@ -42,7 +54,8 @@ void TDigestPool::Run() {
     TJob job;
     {
       std::unique_lock<std::mutex> hold(Lock);
-      Wake.wait(hold, [this] { return Stopping || !Jobs.empty(); });
+      while (!Stopping && Jobs.empty())
+        Wake.wait_for(hold, kIdleLook);
       if (Jobs.empty()) return; // stopping, and every digest is given
       job = std::move(Jobs.front());
       Jobs.pop_front();

@@ -90,18 +90,18 @@ TOwnerChange CopyGroups(WFile& src, SFile& out, const TFileKeep& keep, const std
                         const TImageSink& sink) {
   TCompactLayout layout(out.Name, src.Header.Count);
   LimitWholeFileWalk(src);
+  // The header's place opens the body, and its bytes go there once every group is in: a file
+  // below kChunk is then written, and given to the sink, from the one buffer it was built in.
+  layout.Body = HeaderBytes(0, std::vector<WDirEntry>(src.Header.Count));
+  layout.Body.reserve(std::min<uint64_t>(src.Header.End, kChunk) + kRecHeadSize + UseLenRec);
   WRec rec;
-  std::string image; // the body written so far, for the sink
+  std::string image; // what was written in pieces, for the sink
   bool pieces = false;
   auto writeBody = [&] {
-    if (!pieces) { // the header's place first; its bytes follow at the end
-      std::string head = HeaderBytes(0, std::vector<WDirEntry>(src.Header.Count));
-      out.SWrite(head.data(), static_cast<int>(head.size()));
-      pieces = true;
-    }
     out.SWrite(layout.Body.data(), static_cast<int>(layout.Body.size()));
     if (sink) image += layout.Body;
     layout.Body.clear();
+    pieces = true;
   };
   for (uint32_t g = 0; g < src.Header.Count; ++g) {
     src.WOpen_file(g);
@@ -116,11 +116,11 @@ TOwnerChange CopyGroups(WFile& src, SFile& out, const TFileKeep& keep, const std
     writeBody();
     out.Seek(0);
     out.SWrite(head.data(), static_cast<int>(head.size()));
-    if (sink) sink(head + image);
+    if (sink) sink(std::move(image.replace(0, head.size(), head)));
   } else { // the whole file in one write
-    std::string whole = head + layout.Body;
-    out.SWrite(whole.data(), static_cast<int>(whole.size()));
-    if (sink) sink(std::move(whole));
+    layout.Body.replace(0, head.size(), head);
+    out.SWrite(layout.Body.data(), static_cast<int>(layout.Body.size()));
+    if (sink) sink(std::move(layout.Body));
   }
   TOwnerChange change = GiveFileKeep(keep, out.Handle, name);
   if (IoSys().FullSync(out.Handle) != 0) OutSystemErrorCode(out.Name, errno);

@@ -68,6 +68,7 @@ std::vector<TChangeItem> ChangeObjects(TObjectFiles& files, const TListInfo& inf
     dirOf.push_back(mine.empty() ? "" : mine.begin()->first);
     pending.insert(mine.begin(), mine.end());
   }
+  digests.Flush();
   FlushDirs(pending, dirOf, results);
   history.End(results);
   AddWarnings(results, failures);

@@ -250,13 +250,22 @@ TBatchInfo ReadBatch(const std::string& id) {
       BadJournal(path, i + 1, e.what());
     }
   }
+  std::string dir = BatchDir(id);
   for (const TBatchEntry& e : b.Objects)
-    b.Bytes += HeldBytes(BatchDir(id) + e.Backup);
+    b.Bytes += HeldBytes(dir + e.Backup);
   return b;
 }
 
+namespace {
+// The thread's read buffer, made once: a new one for every file cost its zeroing every time.
+std::vector<char>& ReadBuffer() {
+  thread_local std::vector<char> buf(1 << 20);
+  return buf;
+}
+} // namespace
+
 void CopyBytes(SFile& in, SFile& out) {
-  std::vector<char> buf(1 << 20);
+  std::vector<char>& buf = ReadBuffer();
   for (int n; (n = in.SRead(buf.data(), static_cast<int>(buf.size()))) > 0;)
     out.SWrite(buf.data(), n);
 }
@@ -264,10 +273,19 @@ void CopyBytes(SFile& in, SFile& out) {
 std::string FileSha256(const std::string& path) {
   SFile in(path, fmRead, O_NOFOLLOW);
   TSha256 sha;
-  std::vector<char> buf(1 << 18);
+  std::vector<char>& buf = ReadBuffer();
   for (int n; (n = in.SRead(buf.data(), static_cast<int>(buf.size()))) > 0;)
     sha.Add(buf.data(), static_cast<size_t>(n));
   return sha.HexDigest();
+}
+
+std::string FileBytes(const std::string& path) {
+  SFile in(path, fmRead, O_NOFOLLOW);
+  std::string bytes;
+  std::vector<char>& buf = ReadBuffer();
+  for (int n; (n = in.SRead(buf.data(), static_cast<int>(buf.size()))) > 0;)
+    bytes.append(buf.data(), static_cast<size_t>(n));
+  return bytes;
 }
 
 std::string BackupName(int64_t n, const std::string& file) {

@@ -69,6 +69,8 @@ TBatchInfo ReadBatch(const std::string& id);
 std::string HistoryNow();
 // The SHA-256 of a file's bytes (CP1251 path); raises a system error.
 std::string FileSha256(const std::string& path);
+// The whole file's bytes, read as FileSha256 reads them.
+std::string FileBytes(const std::string& path);
 // Copies what is left of in to out, to in's end; raises a system error.
 void CopyBytes(SFile& in, SFile& out);
 

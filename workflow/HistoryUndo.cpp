@@ -2,6 +2,7 @@
 // by the same crash-safe replacement as the change, list flags made to match.
 #include "workflow/History.h"
 
+#include "base/Sha256pool.h"
 #include "messages/Msgcat.h"
 #include "messages/Utslang.h"
 #include "messages/Zmsg.h"
@@ -13,6 +14,7 @@
 #include "workflow/Fieldlists.h"
 
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <set>
 
@@ -95,17 +97,30 @@ void PutBack(const std::string& kept, const std::string& real) {
 // only its list flags may be left to put back.
 const char* const kAlreadyBack = "=";
 
-// Why an object of the batch cannot be put back; "" when it can, kAlreadyBack when it is.
-std::string RefusalOf(const TBatchInfo& b, const TBatchEntry& e) {
+// Why an object of the batch cannot be put back; "" when it can, kAlreadyBack when it is. The
+// kept file's digest is taken on the pool's thread while this one reads and hashes the object's.
+std::string RefusalOf(const std::string& dir, const TBatchEntry& e, TDigestPool& digests) {
   if (e.Result != kResChanged && e.Result != kResWarning)
     return ByIface("пакет не изменял объект", "пакет не змінював об'єкт");
-  std::string kept = BatchDir(b.Id) + e.Backup;
-  if (!sysio::FileExistsExact(kept) || FileSha256(kept) != e.ShaBefore)
-    return ByIface("сохраненная копия удалена или повреждена",
-                   "збережену копію видалено або пошкоджено");
-  std::string real = GetRealName(e.File);
-  if (!sysio::FileExists(real)) return ByIface("файл объекта удален", "файл об'єкта видалено");
-  std::string now = FileSha256(real);
+  const std::string damaged = ByIface("сохраненная копия удалена или повреждена",
+                                      "збережену копію видалено або пошкоджено");
+  std::string kept = dir + e.Backup;
+  if (!sysio::FileExistsExact(kept)) return damaged;
+  std::shared_future<std::string> keptSha = digests.Digest(FileBytes(kept));
+  digests.Flush();
+  bool exists = false;
+  std::string now;
+  std::exception_ptr failed; // told after the kept file's verdict, which comes first
+  try {
+    std::string real = GetRealName(e.File);
+    exists = sysio::FileExists(real);
+    if (exists) now = FileSha256(real);
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  if (keptSha.get() != e.ShaBefore) return damaged;
+  if (failed) std::rethrow_exception(failed);
+  if (!exists) return ByIface("файл объекта удален", "файл об'єкта видалено");
   if (now == e.ShaBefore) return kAlreadyBack;
   if (e.ShaAfter.empty() || now != e.ShaAfter)
     return ByIface("файл изменен после пакета", "файл змінено після пакета");
@@ -115,13 +130,15 @@ std::string RefusalOf(const TBatchInfo& b, const TBatchEntry& e) {
 std::vector<TUndoItem> UndoCandidates(const TBatchInfo& b, const std::vector<uint32_t>& numbers) {
   std::vector<TUndoItem> items;
   std::set<uint32_t> wanted(numbers.begin(), numbers.end()), seen;
+  const std::string dir = BatchDir(b.Id);
+  TDigestPool digests;
   for (const TBatchEntry& e : b.Objects) {
     if (!wanted.empty() && !wanted.count(e.Number)) continue;
     if (wanted.empty() && e.Result != kResChanged && e.Result != kResWarning) continue;
     seen.insert(e.Number);
     TUndoItem it{e, "", ""};
     try {
-      it.Reason = RefusalOf(b, e);
+      it.Reason = RefusalOf(dir, e, digests);
     } catch (const std::exception& x) {
       it.Reason = ErrorText(x);
     }
@@ -198,6 +215,7 @@ TUndoResult UndoBatch(const TBatchInfo& b, const std::vector<uint32_t>& numbers,
   }
   rec.Commit();
   std::set<std::string> touched;
+  const std::string dir = BatchDir(b.Id);
   const size_t total = rec.Entries().size();
   for (size_t i = 0, done = 0; i < out.Items.size(); ++i) {
     if (entryOf[i] == SIZE_MAX) continue;
@@ -205,7 +223,7 @@ TUndoResult UndoBatch(const TBatchInfo& b, const std::vector<uint32_t>& numbers,
     if (progress) progress(done++, total, it.Entry.File);
     std::string real = GetRealName(it.Entry.File);
     try {
-      PutBack(BatchDir(b.Id) + it.Entry.Backup, real);
+      PutBack(dir + it.Entry.Backup, real);
       touched.insert(real);
       SetListFlags(list.File(), it.Entry, false, it.Entry.FlagsBefore);
       rec.Outcome(entryOf[i], kResChanged, "", real, it.Entry.ShaBefore);

@@ -111,10 +111,11 @@ std::vector<std::pair<std::string, std::string>> HeadFields(const TBatchInfo& b,
 std::vector<TReportLine> ReportLines(const TBatchInfo& b) {
   std::vector<TReportLine> out;
   int group = b.ListInfo().CalcGroup;
+  std::string dir = BatchDir(b.Id);
   for (const TBatchEntry& e : b.Objects) {
     TReportLine l;
     l.Entry = &e;
-    l.Before = FirstResult(BatchDir(b.Id) + e.Backup, group);
+    l.Before = FirstResult(dir + e.Backup, group);
     if (e.Result == kResChanged || e.Result == kResWarning)
       l.After = FirstResult(GetRealName(e.File), group);
     out.push_back(std::move(l));

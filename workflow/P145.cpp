@@ -34,14 +34,27 @@ int ImageOffsetOf(const TListFields& list, size_t index) {
   return off;
 }
 
-struct TStoredRec {
-  int8_t Prefix;
-  std::string Data;
-};
+// Records kept in one buffer, one allocation for the group rather than one per record.
+class TStoredRecs {
+public:
+  void Keep(const WRec* rec) {
+    Recs.push_back({rec->Prefix, Bytes.size(), rec->Len});
+    Bytes.append(rec->Data, rec->Len);
+  }
+  void WriteTo(WFile& f) const {
+    for (const TRec& r : Recs)
+      f.WWrite(static_cast<char>(r.Prefix), r.Len, Bytes.data() + r.At);
+  }
 
-TStoredRec Keep(const WRec* rec) {
-  return {rec->Prefix, std::string(rec->Data, rec->Len)};
-}
+private:
+  struct TRec {
+    int8_t Prefix;
+    size_t At;
+    unsigned short Len;
+  };
+  std::string Bytes;
+  std::vector<TRec> Recs;
+};
 
 } // namespace
 
@@ -91,26 +104,24 @@ bool CompareP145(WFile& obj, int group, WFile& ref, int refGroup) {
 void ReplaceP145(WFile& obj, int group, WFile& ref, int refGroup, WRec& scratch) {
   // The new content is gathered first, so that a read failure cannot leave a half-written
   // group behind: the group under construction is started only when every record is known.
-  std::vector<TStoredRec> content;
+  TStoredRecs content;
   WRec* w = &scratch;
   obj.WOpen_file(static_cast<unsigned long>(group));
   bool more = true;
   while ((more = obj.WRead(w)) && !IsP145Title(w))
-    content.push_back(Keep(w));
+    content.Keep(w);
   if (more)
     while ((more = obj.WRead(w)) && !IsFinalLine(w)) {
     }
   ref.WOpen_file(static_cast<unsigned long>(refGroup));
   while (ref.WRead(w))
-    content.push_back(Keep(w));
+    content.Keep(w);
   if (more)
     while (obj.WRead(w))
-      content.push_back(Keep(w));
+      content.Keep(w);
 
   obj.WCreat_file(static_cast<unsigned long>(group));
-  for (const TStoredRec& rec : content)
-    obj.WWrite(static_cast<char>(rec.Prefix), static_cast<unsigned short>(rec.Data.size()),
-               rec.Data.data());
+  content.WriteTo(obj);
   obj.WClose_file(static_cast<unsigned long>(group));
 }
 
